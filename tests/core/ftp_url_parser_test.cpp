@@ -1,0 +1,146 @@
+#include "ftp/UrlParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+using namespace std::string_view_literals;
+
+namespace {
+
+struct UrlRow {
+    int id;
+    std::string_view text;
+    bool parses;
+    std::string_view user = {};
+    std::string_view password = {};
+    std::string_view host = {};
+    uint16_t port = 0;
+    bool explicitPort = false;
+    std::string_view path = {};
+};
+
+constexpr bool kOk = true;
+constexpr bool kFails = false;
+constexpr bool kExplicit = true;
+constexpr bool kDefault = false;
+
+std::vector<UrlRow> UrlRows()
+{
+    return {
+        {1, "ftp://getportnumber", kOk, "", "", "getportnumber", 21, kDefault, ""},
+        {2, "ftp://ftp.example.com", kOk, "", "", "ftp.example.com", 21, kDefault, ""},
+        {3, "ftp://host:21", kOk, "", "", "host", 21, kExplicit, ""},
+        {4, "ftp://host:2121/", kOk, "", "", "host", 2121, kExplicit, "/"},
+        {5, "ftp://host:65535", kOk, "", "", "host", 65535, kExplicit, ""},
+        {6, "ftp://user:p%40ss@host:2121/pub/x", kOk, "user", "p@ss", "host", 2121, kExplicit, "/pub/x"},
+        // The last "@" before the host ends the user part.
+        {7, "ftp://user:p@ss@host/", kOk, "user", "p@ss", "host", 21, kDefault, "/"},
+        {8, "ftp://user@host", kOk, "user", "", "host", 21, kDefault, ""},
+        {9, "ftp://user:a:b@host", kOk, "user", "a:b", "host", 21, kDefault, ""},
+        {10, "ftp://%75ser:pass%zz%4@host", kOk, "user", "pass%zz%4", "host", 21, kDefault, ""},
+        {11, "ftp://host/a@b/c%20d", kOk, "", "", "host", 21, kDefault, "/a@b/c%20d"},
+        {12, "FTP://Host", kOk, "", "", "Host", 21, kDefault, ""},
+        {13, "fTp://Host/Pub", kOk, "", "", "Host", 21, kDefault, "/Pub"},
+        {14, "ftp://[::1]:2121/", kOk, "", "", "::1", 2121, kExplicit, "/"},
+        {15, "ftp://[::1]", kOk, "", "", "::1", 21, kDefault, ""},
+        {16, "ftp://u:p@[2001:db8::7]:990/x", kOk, "u", "p", "2001:db8::7", 990, kExplicit, "/x"},
+        {17, "ftp://[::ffff:127.0.0.1]", kOk, "", "", "::ffff:127.0.0.1", 21, kDefault, ""},
+        {18, "ftp://[fe80::1%eth0]:21", kOk, "", "", "fe80::1%eth0", 21, kExplicit, ""},
+        {19, "ftp://127.0.0.1:2121/my folder", kOk, "", "", "127.0.0.1", 2121, kExplicit, "/my folder"},
+        // Failures.
+        {20, "host", kFails},
+        {21, "host:2121", kFails},
+        {22, "ftp://", kFails},
+        {23, "ftp://:21", kFails},
+        {24, "ftp://user@", kFails},
+        {25, "ftp:///path", kFails},
+        {26, "ftp://host:abc", kFails},
+        {27, "ftp://host:70000", kFails},
+        {28, "ftp://host:65536", kFails},
+        {29, "ftp://host:0", kFails},
+        {30, "ftp://host:", kFails},
+        {31, "ftp://host:-21", kFails},
+        {32, "ftp://host:99999999999999999999999", kFails},
+        {33, "http://host", kFails},
+        {34, "ftps://host", kFails},
+        {35, "://host", kFails},
+        {36, "ftp:/host", kFails},
+        {37, "ftp://[::1", kFails},
+        {38, "ftp://[::1]x", kFails},
+        {39, "ftp://[]", kFails},
+        {40, "ftp://[host]", kFails},
+        {41, "ftp://ho]st", kFails},
+        {42, "ftp://ho st", kFails},
+        {43, "ftp://host\t", kFails},
+        {44, "ftp://ho\x01st", kFails},
+        {45, "ftp://host\x7f", kFails},
+        {46, "ftp://ftp://host", kFails},
+        {47, "ftp://http://host", kFails},
+        // CR/LF/NUL would end an FTP command early.
+        {48, "ftp://user%0d%0aDELE%20x:pw@host", kFails},
+        {49, "ftp://user:pw%00@host", kFails},
+        {50, "ftp://host/a\r\nDELE x", kFails},
+        {51, "ftp://host/a\0b"sv, kFails},
+    };
+}
+
+} // namespace
+
+TEST(UrlParserTest, Table)
+{
+    for (const UrlRow& row : UrlRows()) {
+        SCOPED_TRACE("row " + std::to_string(row.id) + ": " + std::string(row.text));
+        const std::optional<ParsedUrl> url = ParseUrl(row.text);
+        ASSERT_EQ(url.has_value(), row.parses);
+        if (!url)
+            continue;
+        EXPECT_EQ(url->scheme, "ftp");
+        EXPECT_EQ(url->user, row.user);
+        EXPECT_EQ(url->password, row.password);
+        EXPECT_EQ(url->host, row.host);
+        EXPECT_EQ(url->port, row.port);
+        EXPECT_EQ(url->hasExplicitPort, row.explicitPort);
+        EXPECT_EQ(url->path, row.path);
+    }
+}
+
+TEST(UrlParserTest, SiteAddressAddsTheSchemeOnlyWhenNeeded)
+{
+    struct Case {
+        std::string_view text;
+        bool parses;
+        std::string_view normalized;
+        std::string_view host;
+        uint16_t port;
+    };
+    const Case cases[] = {
+        {"ftp://host", true, "ftp://host", "host", 21},
+        {"FTP://Host:2121", true, "FTP://Host:2121", "Host", 2121},
+        {"host", true, "ftp://host", "host", 21},
+        {"host:2121", true, "ftp://host:2121", "host", 2121},
+        {"user:pw@host:2121/pub", true, "ftp://user:pw@host:2121/pub", "host", 2121},
+        {"[::1]:2121", true, "ftp://[::1]:2121", "::1", 2121},
+        {"http://host", false, "ftp://http://host", "", 0},
+        {"ftp:/host", false, "ftp://ftp:/host", "", 0},
+        {"", false, "ftp://", "", 0},
+        {"host:70000", false, "ftp://host:70000", "", 0},
+        {" host", false, "ftp:// host", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text));
+        std::string normalized = "stale";
+        const std::optional<ParsedUrl> url = ParseSiteAddress(c.text, &normalized);
+        ASSERT_EQ(url.has_value(), c.parses);
+        EXPECT_EQ(normalized, c.normalized);
+        if (url) {
+            EXPECT_EQ(url->host, c.host);
+            EXPECT_EQ(url->port, c.port);
+        }
+        EXPECT_EQ(ParseSiteAddress(c.text).has_value(), c.parses);
+    }
+}
+
+TEST(UrlParserTest, DefaultFtpPortText) { EXPECT_EQ(DefaultFtpPortText(), "21"); }
